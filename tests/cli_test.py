@@ -388,6 +388,52 @@ class Terminal(Case):
                         name = (args[0].encode() if encoding == "UTF-8" else shown(args[0])) + b"\n"
                     self.assertEqual(out, console(encode(text, encoding) + name))
 
+    @unittest.skipUnless(WINDOWS, "a Windows console")
+    def test_typed_at_a_console(self):
+        # What is typed at a console, a pseudo-terminal under Wine, dumps as
+        # the bytes of the console's code page, each line as it is typed;
+        # Ctrl+Z at a line's start ends the dump, Ctrl+C ends the process as
+        # the system does (STATUS_CONTROL_C_EXIT, of which Wine passes the
+        # low byte on). Wine's relay trace shows the console read as
+        # characters, never by ReadFile.
+        ctrl_c = 0xC000013A & 0xFF
+        typed = b"61 \n62 \n0D \n0A \n"
+        # The console's code page (437 unless switched by chcp in cmd), what
+        # is typed and what is out after each, the status.
+        rows = [(932, [("あ\r", b"82 \nA0 \n0D \n0A \n"), ("\x1a\r", b"")], 0),
+                (65001, [("あ\r", b"E3 \n81 \n82 \n0D \n0A \n"), ("\x1a\r", b"")], 0),
+                (None, [("ab\r", typed), ("c\x03", b"")], ctrl_c)]
+        for codepage, keys, status in rows:
+            with self.subTest(codepage=codepage, keys=keys[-1][0]):
+                master, slave = raw_terminal()
+                command = RUNNER + [TOOL, "/dev/stdin", "-B", "1"]
+                if codepage:
+                    program = "Z:" + TOOL.replace("/", "\\")
+                    command = RUNNER + ["cmd", "/c", f"chcp {codepage} > NUL & {program} /dev/stdin -B 1"]
+                trace = open(os.path.join(self.dir.name, "trace"), "w+b")
+                self.addCleanup(trace.close)
+                proc = subprocess.Popen(command, stdin=slave, stdout=subprocess.PIPE, stderr=trace,
+                                        env=dict(os.environ, WINEDEBUG="+relay"), start_new_session=True)
+                os.close(slave)
+                shown, expected = b"", b""
+                try:
+                    for key, out in keys:
+                        os.write(master, key.encode())
+                        expected += console(out)
+                        shown += read_for(proc.stdout, len(expected) - len(shown), 20)
+                        self.assertEqual(shown, expected, f"after {key!r}")
+                    self.assertEqual((read_for(proc.stdout, 1, 20), proc.wait(timeout=20)), (b"", status))
+                finally:
+                    os.close(master)
+                    if proc.poll() is None:  # a failing row: cmd and the tool
+                        os.killpg(proc.pid, signal.SIGKILL)
+                    proc.stdout.close()
+                trace.seek(0)
+                log = trace.read()
+                thread = re.search(rb'^([0-9a-f]+):Call msvcrt\.strcmp\([^\n]*"/dev/stdin"', log, re.M).group(1)
+                reads = re.findall(rb"^" + thread + rb":Call KERNEL32\.(ReadConsoleW|ReadFile)\(", log, re.M)
+                self.assertEqual(set(reads), {b"ReadConsoleW"})
+
     @staticmethod
     def shown(args, locale, where, codepage=None):
         """What the program writes with `args` under the locale variables
@@ -537,10 +583,10 @@ class Streams(Case):
     def test_opens_as_windows_does(self):
         # Wine opens what Windows refuses, a file that another program holds
         # open for writing and a name whose full path is MAX_PATH characters
-        # or more, so each row also reads in Wine's trace what the tool asks
-        # CreateFileW for: the input shared with its writers, under a long
-        # name's \\?\ form, at the identification level alone for a pipe's
-        # server (SECURITY_SQOS_PRESENT, SECURITY_IDENTIFICATION).
+        # or more, so each row also reads in Wine's relay trace what the tool
+        # asks for: CreateFile2 (whose file flags and security levels
+        # windows_rules_test holds), for reading, the input shared with its
+        # writers, under a long name's \\?\ form.
         data = bytes(range(256)) * 4
         dump = reference_dump(data, "1", True)
         d = self.dir.name
@@ -569,27 +615,26 @@ class Streams(Case):
         if os.path.isdir(os.path.join(system32, "syswow64")):
             rows.append(("only in System32", tool("C:\\windows\\system32\\tolvarin-only-here.bin"), only64, dump, 0,
                          "C:\\windows\\system32\\tolvarin-only-here.bin", data))
-        shared = b"GENERIC_READ FILE_SHARE_READ FILE_SHARE_WRITE FILE_SHARE_DELETE"
-        # SECURITY_SQOS_PRESENT; of the levels, SECURITY_IDENTIFICATION.
-        sqos, levels, identification = 0x100000, 0x30000, 0x10000
         for label, command, name, expected, status, asked, after in rows:
             with self.subTest(label):
                 if name:
                     pathlib.Path(d, name).write_bytes(data)
                 result = subprocess.run(command, cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120,
-                                        env=dict(os.environ, WINEDEBUG="+file"))
+                                        env=dict(os.environ, WINEDEBUG="+relay"))
                 self.assertEqual((result.stdout, result.returncode), (console(expected), status))
                 if name:
                     self.assertEqual(pathlib.Path(d, name).read_bytes(), after)
-                # The tool's opens of the name, for reading; Wine's trace
-                # doubles each backslash and cuts a long name short.
-                opens = [(named.replace(b"\\\\", b"\\").decode(), flags, int(attributes, 16))
-                         for named, flags, attributes in re.findall(
-                             rb'CreateFileW L"(.+?)"(?:\.\.\.)? (GENERIC_READ .*?)  creation \d+ attributes (0x[0-9a-f]+)',
+                # The opens of the name for reading (GENERIC_READ), which only
+                # the tool makes: the call, the access and the sharing. Wine's
+                # trace doubles each backslash and cuts a long name short.
+                opens = [(named.replace(b"\\\\", b"\\").decode(), call, access, sharing)
+                         for call, named, access, sharing in re.findall(
+                             rb'Call KERNEL32\.(CreateFile2|CreateFileW)\([0-9a-f]+ L"(.+?)"(?:\.\.\.)?,(\w+),(\w+),',
                              result.stderr)]
-                asks = [(flags, attributes & (sqos | levels)) for named, flags, attributes in opens
-                        if asked.startswith(named) or named.startswith(asked)]
-                self.assertEqual(asks, [(shared, sqos | identification)])
+                asks = [(call, access, sharing) for named, call, access, sharing in opens
+                        if int(access, 16) & 0x80000000 and (asked.startswith(named) or named.startswith(asked))]
+                # FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE.
+                self.assertEqual(asks, [(b"CreateFile2", b"80000000", b"00000007")])
 
     def test_failed_writes(self):
         small = self.file(bytes(range(20)))

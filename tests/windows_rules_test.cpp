@@ -1,11 +1,12 @@
 // Decisions of the Windows layer, each over a table: whether standard output
 // is the input, from two files' volume serial numbers and IDs and, where
-// those leave it open, their final paths; and how a name is written in each
-// ANSI code page.
+// those leave it open, their final paths; how characters are converted to
+// each code page; and what the input's open asks for on each Windows.
 
 #include <cstdio>
 
 #include "common/code_page.h"
+#include "common/open_request.h"
 #include "common/same_file.h"
 
 namespace {
@@ -66,7 +67,30 @@ int main() {
         {"ISCII first", 57002, 0},      {"ISCII last", 57011, 0},               {"UTF-7", 65000, 0},
         {"Symbol", 42, 0},              {"past ISO-2022", 50230, noBestFit},    {"past ISCII", 57012, noBestFit},
     };
-    for (const auto& row : codePages) Check(row.label, NameConversionFlags(row.codePage), row.expected);
+    for (const auto& row : codePages) Check(row.label, WideConversionFlags(row.codePage), row.expected);
+
+    // The open by name on each Windows: never the bit that also means "do
+    // not recall" where CreateFile2 keeps the security levels apart, and the
+    // identification level either way.
+    struct {
+        const char* label;
+        bool haveCreateFile2;
+        OpenRequest expected;
+    } const opens[] = {
+        {"Vista", false, {false, 0x80 | 0x00100000 | 0x00010000, 0, 0}},
+        {"7", false, {false, 0x80 | 0x00100000 | 0x00010000, 0, 0}},
+        {"8", true, {true, 0x80, 0, 0x00100000 | 0x00010000}},
+        {"10", true, {true, 0x80, 0, 0x00100000 | 0x00010000}},
+        {"11", true, {true, 0x80, 0, 0x00100000 | 0x00010000}},
+    };
+    for (const auto& row : opens) {
+        OpenRequest got = InputOpenRequest(row.haveCreateFile2);
+        Check(row.label, got.createFile2, row.expected.createFile2);
+        Check(row.label, static_cast<long>(got.attributes), static_cast<long>(row.expected.attributes));
+        Check(row.label, static_cast<long>(got.fileFlags), static_cast<long>(row.expected.fileFlags));
+        Check(row.label, static_cast<long>(got.qosFlags), static_cast<long>(row.expected.qosFlags));
+        if (got.createFile2) Check(row.label, static_cast<long>((got.attributes | got.fileFlags) & openNoRecall), 0);
+    }
 
     printf("%d of %d rows passed\n", rows - failures, rows);
     return failures == 0 ? 0 : 1;

@@ -1,14 +1,12 @@
 // The input side of the Windows layer: the arguments from the wide-character
 // command line alone, converted to UTF-8 for the entry; the input opened
-// with CreateFileW by the name as typed, shared with its writers, through
-// the \\?\ prefix where the name is too long for the plain form, and, in the
-// 32-bit program, past WOW64's redirection of System32; ReadFile on the
-// input handle, so that a pipe gives what has arrived, in pieces a console
-// can serve (a serial port or raw disk as platform_windows_devices.cpp
-// reads it); PeekNamedPipe and ClearCommError to tell whether the input
-// would make a read wait, and naps while a non-blocking pipe is empty;
-// Ctrl+C at a console read ends the process as Ctrl+C ends a console
-// program.
+// with CreateFile2 or CreateFileW by the name as typed, shared with its
+// writers, through the \\?\ prefix where the name is too long for the plain
+// form, and, in the 32-bit program, past WOW64's redirection of System32;
+// ReadFile on the input handle, so that a pipe gives what has arrived (a
+// console, a serial port or a raw disk as platform_windows_devices.cpp reads
+// it); PeekNamedPipe and ClearCommError to tell whether the input would make
+// a read wait, and naps while a non-blocking pipe is empty.
 
 #include <fcntl.h>
 #include <io.h>
@@ -18,18 +16,13 @@
 #include <cstring>
 #include <cwchar>
 
+#include "common/open_request.h"
 #include "common/platform.h"
 #include "common/platform_windows.h"
 #include "common/state.h"
 
 namespace {
 
-// The most one read of a console asks for: Windows 7's console fails a read
-// of 64 KiB, and a console's input is typed by hand.
-constexpr DWORD consoleReadPiece = 8 * 1024;
-// How long an aborted console read waits for its Ctrl+C to be noted, which
-// the system does from another thread.
-constexpr DWORD interruptWait = 100;
 // The longest command line and the longest name Windows opens, in
 // characters, with its \\?\ prefix.
 constexpr DWORD longestName = 32767;
@@ -40,31 +33,16 @@ bool inputIsPort;     // a communications device whose read timeouts are set
 bool inputIsConsole;  // a console's input
 bool inputIsRaw;      // a disk or volume opened by its device name
 const wchar_t* firstArgument;  // the input's name, as typed
-HANDLE interrupted;            // set by Ctrl+C or Ctrl+Break at the console
 
-// Notes Ctrl+C, then lets the system's handler end the process.
-BOOL WINAPI NoteInterrupt(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) SetEvent(interrupted);
-    return FALSE;
-}
-
-// Takes `handle`, opened as `stream`, as the input, unless it is a folder.
-bool Adopt(HANDLE handle, FILE* stream) {
-    FILE_BASIC_INFO information;
+// Takes `handle`, opened as `stream`, as the input.
+void Adopt(HANDLE handle, FILE* stream) {
     DWORD mode = 0;
     inputType = GetFileType(handle) & ~FILE_TYPE_REMOTE;
-    if (inputType == FILE_TYPE_DISK &&
-        GetFileInformationByHandleEx(handle, FileBasicInfo, &information, sizeof information) &&
-        (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return false;
     inputHandle = handle;
     inputFile = stream;
     inputIsPort = inputType == FILE_TYPE_CHAR && AdoptPort(handle);
     inputIsConsole = inputType == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode);
-    if (inputIsConsole && (interrupted = CreateEventW(nullptr, TRUE, FALSE, nullptr)) != nullptr)
-        SetConsoleCtrlHandler(NoteInterrupt, TRUE);
     inputIsRaw = inputType == FILE_TYPE_DISK && AdoptRaw(handle);
-    return true;
 }
 
 bool StartsWith(const wchar_t* name, const wchar_t* prefix) { return wcsncmp(name, prefix, wcslen(prefix)) == 0; }
@@ -99,21 +77,39 @@ const wchar_t* OpenableName(const wchar_t* name) {
     return wcscat(prefixed, rest);
 }
 
-// The input file, opened by CreateFileW. The 32-bit program on 64-bit
-// Windows opens C:\Windows\System32\... itself, not the 32-bit copy that
-// WOW64 would redirect it to; on 32-bit Windows the call fails and changes
-// nothing.
+// CreateFile2, looked up when the input is opened: Windows Vista and 7 lack
+// it, and a program that imported it would not start there.
+using CreateFile2Call = HANDLE(WINAPI*)(LPCWSTR, DWORD, DWORD, DWORD, CREATEFILE2_EXTENDED_PARAMETERS*);
+
+CreateFile2Call FindCreateFile2() {
+    FARPROC found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CreateFile2");
+    return reinterpret_cast<CreateFile2Call>(reinterpret_cast<void (*)()>(found));
+}
+
+// The input file, opened as open_request.h decides. The 32-bit program on
+// 64-bit Windows opens C:\Windows\System32\... itself, not the 32-bit copy
+// that WOW64 would redirect it to; on 32-bit Windows the call fails and
+// changes nothing.
 HANDLE OpenShared(const wchar_t* name) {
+    static_assert(normalAttributes == FILE_ATTRIBUTE_NORMAL && sqosPresent == SECURITY_SQOS_PRESENT &&
+                      identificationLevel == SECURITY_IDENTIFICATION && openNoRecall == FILE_FLAG_OPEN_NO_RECALL,
+                  "open_request.h's words are Windows' own");
     constexpr DWORD shared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    // A named pipe's server may act as the client it serves only as far as
-    // this allows: it may learn who connects, never act as them.
-    constexpr DWORD attributes = FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+    CreateFile2Call createFile2 = FindCreateFile2();
+    OpenRequest request = InputOpenRequest(createFile2 != nullptr);
+    name = OpenableName(name);
 #ifndef _WIN64
     PVOID redirection = nullptr;
     BOOL unredirected = Wow64DisableWow64FsRedirection(&redirection);
 #endif
-    HANDLE handle =
-        CreateFileW(OpenableName(name), GENERIC_READ, shared, nullptr, OPEN_EXISTING, attributes, nullptr);
+    HANDLE handle;
+    if (request.createFile2) {
+        CREATEFILE2_EXTENDED_PARAMETERS parameters{sizeof parameters, request.attributes, request.fileFlags,
+                                                   request.qosFlags, nullptr, nullptr};
+        handle = createFile2(name, GENERIC_READ, shared, OPEN_EXISTING, &parameters);
+    } else {
+        handle = CreateFileW(name, GENERIC_READ, shared, nullptr, OPEN_EXISTING, request.attributes, nullptr);
+    }
 #ifndef _WIN64
     if (unredirected) Wow64RevertWow64FsRedirection(redirection);
 #endif
@@ -180,36 +176,33 @@ bool SystemOpenInput(const char*) {
         _close(fd);
         return false;
     }
-    if (Adopt(handle, stream)) return true;
-    fclose(stream);
-    return false;
+    Adopt(handle, stream);
+    return true;
 }
 
 // Whatever stands behind the standard input handle: a pipe, a redirected
-// file, a console or a port.
+// file, a console or a port; not a folder, which a parent can hand over
+// (a name's open, without FILE_FLAG_BACKUP_SEMANTICS, never opens one).
 bool SystemOpenStandardInput() {
     HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && Adopt(handle, stdin);
+    FILE_BASIC_INFO information;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
+        (GetFileInformationByHandleEx(handle, FileBasicInfo, &information, sizeof information) &&
+         (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0))
+        return false;
+    Adopt(handle, stdin);
+    return true;
 }
 
 long SystemRead(unsigned char* buffer, size_t count) {
     if (inputIsRaw) return ReadSectors(inputHandle, buffer, count);
-    DWORD asked = static_cast<DWORD>(inputIsConsole && count > consoleReadPiece ? consoleReadPiece : count);
+    if (inputIsConsole) return ReadConsoleText(inputHandle, buffer, count);
     DWORD got = 0, error = 0;
     for (;;) {
-        if (inputIsConsole) SetLastError(ERROR_SUCCESS);
-        if (ReadFile(inputHandle, buffer, asked, &got, nullptr)) {
+        if (ReadFile(inputHandle, buffer, static_cast<DWORD>(count), &got, nullptr)) {
             // A serial port gives nothing when its read timed out, and a
             // pipe when its writer wrote nothing: neither has ended.
             if (got > 0) return static_cast<long>(got);
-            // Ctrl+C at a console read gives nothing too, as the read
-            // aborted, and the system ends the process a moment later from
-            // another thread: end it so now, with nothing more written.
-            // Ctrl+Z at a line's start, which may read as aborted too, with
-            // no Ctrl+C noted, is the end.
-            if (inputIsConsole && GetLastError() == ERROR_OPERATION_ABORTED &&
-                WaitForSingleObject(interrupted, interruptWait) == WAIT_OBJECT_0)
-                ExitProcess(STATUS_CONTROL_C_EXIT);
             if (!inputIsPort && !(inputType == FILE_TYPE_PIPE && PipeIsOpen())) return 0;
             continue;
         }
@@ -218,7 +211,7 @@ long SystemRead(unsigned char* buffer, size_t count) {
         if (error == ERROR_MORE_DATA) return static_cast<long>(got);
         // A port left aborting its reads at a line error reads on once the
         // error is cleared, as a Linux line delivers such bytes.
-        if (inputIsPort && ClearPortError(inputHandle)) continue;
+        if (inputIsPort && error == ERROR_OPERATION_ABORTED && ClearPortError(inputHandle)) continue;
         // A non-blocking pipe that is empty, for now.
         if (error != ERROR_NO_DATA) break;
         if (!WaitForPipe()) {
@@ -226,7 +219,7 @@ long SystemRead(unsigned char* buffer, size_t count) {
             break;
         }
     }
-    return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_HANDLE_EOF ? 0 : -1;
+    return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED ? 0 : -1;
 }
 
 bool SystemInputWouldWait() {

@@ -108,7 +108,7 @@ bool WriteToConsole(const char* text, UINT codePage) {
 bool WriteInAnsiCodePage(const char* name) {
     static wchar_t wide[pathCapacity];
     static char bytes[2 * pathCapacity];
-    long flags = NameConversionFlags(GetACP());
+    long flags = WideConversionFlags(GetACP());
     if (flags < 0) return SystemWrite(name, strlen(name));
     if (MultiByteToWideChar(CP_UTF8, 0, name, -1, wide, pathCapacity) <= 0) return false;
     int size = WideCharToMultiByte(CP_ACP, static_cast<DWORD>(flags), wide, -1, bytes, sizeof bytes, nullptr, nullptr);
@@ -170,15 +170,30 @@ bool SystemOutputIsInput() {
 bool SystemWrite(const char* bytes, size_t count) {
     HANDLE output = Output();
     Kind();
+    // A non-blocking pipe takes a write whole or not at all: one larger than
+    // its free room (a pipe of 4 KiB, CreatePipe's own, and a piece of 8)
+    // takes nothing, however long it is waited for. So a piece that is
+    // taken nothing is halved, down to a byte, which is waited for, and
+    // doubled again, up to writePiece, after each one taken whole.
+    DWORD most = writePiece;
     while (count > 0) {
-        DWORD piece = count < writePiece ? static_cast<DWORD>(count) : writePiece;
+        DWORD piece = count < most ? static_cast<DWORD>(count) : most;
         DWORD written = 0;
         if (!WriteFile(output, bytes, piece, &written, nullptr)) return false;
-        // A non-blocking pipe that is full takes nothing, for now. A count
-        // past the piece is the system's mistake (Windows 10 1709's console
-        // doubles it after a write held up by a selection): the piece went.
-        if (written == 0) Sleep(1);
-        if (written > piece) written = piece;
+        if (written == 0) {
+            if (most > 1)
+                most /= 2;
+            else
+                Sleep(1);
+            continue;
+        }
+        // A count past the piece is the system's mistake (Windows 10
+        // 1709's console doubles it after a write held up by a selection):
+        // the piece went.
+        if (written >= piece) {
+            written = piece;
+            most = most < writePiece / 2 ? most * 2 : writePiece;
+        }
         bytes += written;
         count -= written;
     }

@@ -11,7 +11,9 @@
 //            message of 0 bytes
 //   nowait   a pipe in non-blocking mode (PIPE_NOWAIT) as the standard
 //            input: the first half of the file, then, once Tolvarin has
-//            written something, the pipe empty for a while, then the rest
+//            written something, the pipe empty for a while, then the rest;
+//            the standard output a non-blocking pipe of 4 KiB, CreatePipe's
+//            own size, which Windows fills only with whole writes
 //   hold     FILE itself, held open for writing as a logger holds its
 //            capture while Tolvarin dumps it, then appended to ("more")
 //            through that handle; status 3 if the append fails
@@ -137,7 +139,8 @@ int wmain(int argc, wchar_t** argv) {
         HANDLE process = CreatePipe(&input, &feed, &inherited, 0) && CreatePipe(&taken, &output, &inherited, 0) &&
                                  SetHandleInformation(feed, HANDLE_FLAG_INHERIT, 0) &&
                                  SetHandleInformation(taken, HANDLE_FLAG_INHERIT, 0) &&
-                                 SetNamedPipeHandleState(input, &noWait, nullptr, nullptr)
+                                 SetNamedPipeHandleState(input, &noWait, nullptr, nullptr) &&
+                                 SetNamedPipeHandleState(output, &noWait, nullptr, nullptr)
                              ? StartOn(argv, L"/dev/stdin", input, output)
                              : nullptr;
         if (process == nullptr) return 2;
