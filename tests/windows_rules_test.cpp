@@ -4,10 +4,13 @@
 // each code page; and what the input's open asks for on each Windows.
 
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 
 #include "common/code_page.h"
 #include "common/open_request.h"
 #include "common/same_file.h"
+#include "common/wide_names.h"
 
 namespace {
 
@@ -91,6 +94,38 @@ int main() {
         Check(row.label, static_cast<long>(got.qosFlags), static_cast<long>(row.expected.qosFlags));
         if (got.createFile2) Check(row.label, static_cast<long>((got.attributes | got.fileFlags) & openNoRecall), 0);
     }
+
+    // A name as bytes and back: UTF-8, and a surrogate without its partner
+    // as the three bytes of its code point, which the system's conversion
+    // would make U+FFFD.
+    struct {
+        const char* label;
+        const wchar_t* wide;
+        const char* bytes;
+    } const names[] = {
+        {"ASCII", L"a.bin", "a.bin"},
+        {"Japanese", L"\x30c7\x30fc\x30bf", "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf"},
+        {"a pair", L"\xd83d\xde00", "\xf0\x9f\x98\x80"},
+        {"a first half alone", L"a\xd800" L"b", "a\xed\xa0\x80" "b"},
+        {"a second half alone", L"\xdc00", "\xed\xb0\x80"},
+        {"a first half at the end", L"a\xdbff", "a\xed\xaf\xbf"},
+        {"two first halves", L"\xd800\xd800", "\xed\xa0\x80\xed\xa0\x80"},
+    };
+    for (const auto& row : names) {
+        char bytes[32];
+        wchar_t wide[32];
+        long size = WideToBytes(row.wide, bytes, sizeof bytes);
+        Check(row.label, size >= 0 && strcmp(bytes, row.bytes) == 0, 1);
+        size = BytesToWide(row.bytes, wide, 32);
+        Check(row.label, size >= 0 && wcscmp(wide, row.wide) == 0, 1);
+    }
+    char small[4];
+    wchar_t narrow[2];
+    Check("four bytes in a room of four", WideToBytes(L"abcd", small, sizeof small), -1);
+    Check("a pair in a room of two", BytesToWide("\xf0\x9f\x98\x80", narrow, 2), -1);
+    const char* const wrongs[] = {"\xc0\x80", "\xe3\x81", "\xf8\x88\x80\x80\x80", "\xf4\x90\x80\x80", "\x80"};
+    for (const char* wrong : wrongs)
+        Check("not such bytes", BytesToWide(wrong, narrow, 2), -1);
 
     printf("%d of %d rows passed\n", rows - failures, rows);
     return failures == 0 ? 0 : 1;

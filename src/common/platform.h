@@ -19,15 +19,17 @@ constexpr size_t lineEndLength = sizeof lineEnd - 1;
 
 // The tool's entry, which the platform's start-up calls with the
 // command-line arguments as typed: on Windows from the wide-character
-// command line, converted to UTF-8, so that no character that the system's
-// narrow copy would change (best-fit "－Ｂ" for "-B", "＂" for '"') can pass
-// a check or split an argument. A character outside ASCII is bytes of 0x80
-// or more. Never returns.
+// command line, as UTF-8 that holds every name without loss
+// (wide_names.h), so that no character that the system's narrow copy would
+// change (best-fit "－Ｂ" for "-B", "＂" for '"') can pass a check or split
+// an argument. A character outside ASCII is bytes of 0x80 or more. Never
+// returns.
 [[noreturn]] void Entry(int argc, char** argv);
 
-// Opens `path` for reading in binary mode and sets the process-wide
-// `inputFile` to it; the input layer closes it with fclose. False when it
-// does not open; a directory counts as not opening.
+// Opens `path`, an argument as the entry got it, for reading in binary mode
+// and sets the process-wide `inputFile` to it; the input layer closes it
+// with fclose. False when it does not open; a directory counts as not
+// opening.
 bool SystemOpenInput(const char* path);
 
 // The same for the standard input itself, read from where it stands (a
@@ -53,13 +55,18 @@ bool SystemInputWouldWait();
 // them. False when the write failed.
 bool SystemWrite(const char* bytes, size_t count);
 
+// Decides, once, the encoding the texts go out in, which may read the
+// locale's files: the entry asks it before SystemConfine, after which no
+// file opens. Texts written before it (the usage screen, a message about an
+// argument) decide it at the first.
+void SystemDecideTexts();
+
 // Confines the process to the descriptors it holds, once the input is open:
 // where the system has a sandbox for it (Landlock on Linux), the process can
 // from then on open, create, remove or run no file, and, as far as the
 // kernel's sandbox reaches, bind or connect no TCP port, reach no abstract
-// Unix socket and signal no process outside it. It decides the texts'
-// encoding first, which may read the locale's files. Where there is no
-// sandbox, nothing changes; the output never does.
+// Unix socket and signal no process outside it. Where there is no sandbox,
+// nothing changes; the output never does.
 void SystemConfine();
 
 // True when standard output shows the tool's texts in UTF-8: a terminal

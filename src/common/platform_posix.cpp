@@ -167,6 +167,8 @@ bool SystemTextsInUtf8() {
     return textsInUtf8 == 1;
 }
 
+void SystemDecideTexts() { SystemTextsInUtf8(); }
+
 // A terminal takes bytes: nothing goes out as characters here.
 bool SystemNeedsCharacters(bool) { return false; }
 

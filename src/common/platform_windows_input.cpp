@@ -20,6 +20,7 @@
 #include "common/platform.h"
 #include "common/platform_windows.h"
 #include "common/state.h"
+#include "common/wide_names.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ DWORD inputType;
 bool inputIsPort;     // a communications device whose read timeouts are set
 bool inputIsConsole;  // a console's input
 bool inputIsRaw;      // a disk or volume opened by its device name
-const wchar_t* firstArgument;  // the input's name, as typed
 
 // Takes `handle`, opened as `stream`, as the input.
 void Adopt(HANDLE handle, FILE* stream) {
@@ -136,24 +136,22 @@ bool WaitForPipe() {
 
 }  // namespace
 
-// The wide arguments alone, converted to UTF-8 in fixed room: the longest
-// command line fills at most 3 bytes a character and a terminating zero
-// each. Arguments past the room (only a wildcard's expansion could reach
-// it) are left out; the entry looks at the first three alone.
+// The wide arguments alone, as bytes (wide_names.h) in fixed room: the
+// longest command line fills at most 3 bytes a character and a terminating
+// zero each. Arguments past the room (only a wildcard's expansion could
+// reach it) are left out; the entry looks at the first three alone.
 int wmain(int argc, wchar_t** argv) {
     static char text[4 * (longestName + 1)];
     static char* arguments[longestName + 1];
     size_t used = 0;
     int count = 0;
     for (; count < argc && count < static_cast<int>(longestName); ++count) {
-        int size = WideCharToMultiByte(CP_UTF8, 0, argv[count], -1, text + used, static_cast<int>(sizeof text - used),
-                                       nullptr, nullptr);
-        if (size <= 0) break;
+        long size = WideToBytes(argv[count], text + used, sizeof text - used);
+        if (size < 0) break;
         arguments[count] = text + used;
-        used += static_cast<size_t>(size);
+        used += static_cast<size_t>(size) + 1;
     }
     arguments[count] = nullptr;
-    if (count > 1) firstArgument = argv[1];
     Entry(count, arguments);
 }
 
@@ -161,10 +159,11 @@ int wmain(int argc, wchar_t** argv) {
 // a file another program is still writing (a logger's capture) is read up
 // to where it stands, that program goes on writing it, and may rename or
 // delete it meanwhile. The runtime's own open would share reading alone.
-// The entry opens only the first argument, in UTF-8, and no longer than
-// inputPath holds: its wide form is opened, as typed.
-bool SystemOpenInput(const char*) {
-    HANDLE handle = OpenShared(firstArgument);
+// `path` is a name as wmain passed it on, given back as typed.
+bool SystemOpenInput(const char* path) {
+    static wchar_t name[pathCapacity];
+    if (BytesToWide(path, name, pathCapacity) < 0) return false;
+    HANDLE handle = OpenShared(name);
     if (handle == INVALID_HANDLE_VALUE) return false;
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (fd < 0) {

@@ -205,6 +205,8 @@ bool SystemWrite(const char* bytes, size_t count) {
 // Shift_JIS bytes.
 bool SystemTextsInUtf8() { return Kind() == terminalPipe && terminalInUtf8; }
 
+void SystemDecideTexts() { Kind(); }
+
 bool SystemNeedsCharacters(bool name) {
     switch (Kind()) {
         case consoleOutput:

@@ -81,6 +81,7 @@ void Entry(int argc, char** argv) {
     if (SystemOutputIsInput()) EndProcess(1);
     // From here on the tool needs only what it holds open: whatever an
     // input could make it do reaches no further.
+    SystemDecideTexts();
     SystemConfine();
 
     DumpInput();
