@@ -1,7 +1,10 @@
 // The sandbox the process enters once its input is open. On Linux it is
 // Landlock, at the highest ABI the kernel offers; a kernel without it (before
 // 5.13), a container whose seccomp refuses its calls, or an emulator that
-// lacks them leaves the process as it was. Elsewhere there is none.
+// lacks them leaves the process as it was. Elsewhere there is none. No
+// seccomp list of system calls is added: it would differ by C library and
+// processor, and could not be tried under the emulators that run the ARM
+// and s390x builds.
 
 #include "common/platform.h"
 

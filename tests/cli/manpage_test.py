@@ -18,8 +18,15 @@ from helpers import (CHARACTER_MESSAGE, EXAMPLE_BIG, EXAMPLE_LITTLE, LENGTH_MESS
 
 class ManPage(unittest.TestCase):
     def test_renders_cleanly_with_every_text(self):
-        texts = [ORDER_MESSAGE, LENGTH_MESSAGE, CHARACTER_MESSAGE, OPEN_ERROR, READ_ERROR, USAGE[0][0]]
+        messages = [ORDER_MESSAGE, LENGTH_MESSAGE, CHARACTER_MESSAGE, OPEN_ERROR, READ_ERROR]
+        texts = messages + [USAGE[0][0]]
         texts += [line.rstrip() for line in (EXAMPLE_BIG + b"\n" + EXAMPLE_LITTLE).decode().split("\n")]
+        # The READMEs' tables show every message as the program writes it.
+        for readme in ("README.md", "README.ja.md"):
+            with self.subTest(readme=readme):
+                table = pathlib.Path(SOURCE_DIR, readme).read_text()
+                for expected in messages:
+                    self.assertIn(expected.rstrip("\n"), table)
         for page in ("Tolvarin.1", os.path.join("ja", "Tolvarin.1")):
             with self.subTest(page=page):
                 path = os.path.join(SOURCE_DIR, "man", page)
