@@ -1,3 +1,4 @@
-# The test that stands for the ones that cannot run: it fails, naming the
-# Debian packages they need.
-message(FATAL_ERROR "The tests need programs that are missing: sudo apt-get install ${PACKAGES}")
+# The test that stands for the ones that cannot run: it fails, naming on
+# one line the Debian packages they need.
+message(NOTICE "The tests need programs that are missing: sudo apt-get install ${PACKAGES}")
+message(FATAL_ERROR "No test ran.")
