@@ -116,8 +116,8 @@ bool AdoptRaw(HANDLE handle) {
 
 long ReadSectors(HANDLE handle, unsigned char* buffer, size_t count) {
     if (sectorsStart == sectorsEnd) {
-        LONGLONG left = rawLength - rawPosition;
         if (rawFailed) return -1;
+        LONGLONG left = rawLength - rawPosition;
         // A handle handed over at or past the end reads nothing.
         if (left <= 0) return 0;
         DWORD asked = left < static_cast<LONGLONG>(sizeof sectors) ? static_cast<DWORD>(left) : sizeof sectors;
