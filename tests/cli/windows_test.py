@@ -14,8 +14,6 @@ from helpers import (Case, OPEN_ERROR, RUNNER, SERVE, TOOL, WINDOWS, console, en
 
 @unittest.skipUnless(WINDOWS, "a Windows program")
 class Windows(Case):
-    """What only Windows has: how the input is opened, and a console typed at."""
-
     def test_opens_as_windows_does(self):
         # Wine opens what Windows refuses, a file that another program holds
         # open for writing and a name whose full path is MAX_PATH characters
