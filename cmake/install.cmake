@@ -159,7 +159,9 @@ string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_PACKAGE_CONTA
        "%define _buildhost reproducible\n"
        "%define use_source_date_epoch_as_buildtime 1\n"
        "%define clamp_mtime_to_source_date_epoch 1")
-# The RPM's changelog, written from Debian's: the same entries, newest first.
+# The RPM's changelog, written from Debian's: the same entries, newest first,
+# written again whenever the changelog changes.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
 file(STRINGS packaging/changelog lines)
 set(rpm_changelog "")
 foreach(line IN LISTS lines)
